@@ -89,6 +89,21 @@ int CommandParser::parse(const QStringList& arguments, int minPositional, int ma
     return -1;
 }
 
+void addJournalOption(QCommandLineParser& parser) {
+    parser.addOption({QStringLiteral("journal"),
+                      QStringLiteral("Journal: a file path, sqlite:PATH or "
+                                     "postgresql://user:password@host:port/database "
+                                     "(default: journal.sqlite in the user's data folder)."),
+                      QStringLiteral("url")});
+}
+
+bool openJournal(IssuingJournal& journal, const CommandParser& command) {
+    if (journal.open(command.value(QStringLiteral("journal"))))
+        return true;
+    printError(journal.errorText());
+    return false;
+}
+
 void CliLog::appendLine(const QString& text) {
     if (echo)
         QTextStream(stderr) << QString(text).remove(QLatin1Char('\r')) << Qt::endl;

@@ -6,7 +6,6 @@
 #include "uhf/epc_issuer.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSysInfo>
@@ -138,21 +137,6 @@ class Report {
 
 bool positiveNumber(const QString& text, int* value) {
     return tryStrToInt(text, value) && *value > 0;
-}
-
-void addJournalOption(QCommandLineParser& parser) {
-    parser.addOption({QStringLiteral("journal"),
-                      QStringLiteral("Journal: a file path, sqlite:PATH or "
-                                     "postgresql://user:password@host:port/database "
-                                     "(default: journal.sqlite in the user's data folder)."),
-                      QStringLiteral("url")});
-}
-
-bool openJournal(IssuingJournal& journal, const CommandParser& command) {
-    if (journal.open(command.value(QStringLiteral("journal"))))
-        return true;
-    printError(journal.errorText());
-    return false;
 }
 
 } // namespace
@@ -296,72 +280,4 @@ int issueCommand(const QStringList& arguments) {
     std::signal(SIGTERM, SIG_DFL);
     report.summary();
     return report.issued() == count ? exitOk : exitCode;
-}
-
-int journalCommand(const QStringList& arguments) {
-    const QString action = arguments.value(1);
-    CommandParser command(QStringLiteral("journal ") + action,
-                          QStringLiteral("journal list [--last N]: the records, oldest first; "
-                                         "journal export --csv [--output FILE]: every record as "
-                                         "CSV; journal check: no number and no TID twice."));
-    addJournalOption(command.parser());
-    command.parser().addOptions({
-        {QStringLiteral("last"), QStringLiteral("list: only the last N records."),
-         QStringLiteral("n"), QStringLiteral("0")},
-        {QStringLiteral("csv"), QStringLiteral("export: as CSV (the one export format).")},
-        {QStringLiteral("output"), QStringLiteral("export: write to FILE instead of stdout."),
-         QStringLiteral("file")},
-    });
-    const int parsed = command.parse(arguments.mid(1), 0, 0);
-    if (parsed >= 0)
-        return parsed;
-    if (action != QLatin1String("list") && action != QLatin1String("export") &&
-        action != QLatin1String("check"))
-        return failWith(exitUsage, QStringLiteral("journal: list, export --csv or check"));
-    if (action == QLatin1String("export") && !command.isSet(QStringLiteral("csv")))
-        return failWith(exitUsage, QStringLiteral("journal export: give --csv"));
-    int last = 0;
-    if (!tryStrToInt(command.value(QStringLiteral("last")), &last) || last < 0)
-        return failWith(exitUsage, QStringLiteral("journal list: --last takes a number"));
-
-    IssuingJournal journal;
-    if (!openJournal(journal, command))
-        return exitJournalError;
-    if (action == QLatin1String("check")) {
-        const IssuingJournal::Check check = journal.check();
-        for (const QString& problem : check.problems)
-            printOut(problem);
-        printOut(QStringLiteral("%1 problems, %2 pending, %3 uncertain")
-                     .arg(check.problems.size())
-                     .arg(check.pending)
-                     .arg(check.uncertain));
-        return check.problems.isEmpty() ? exitOk : exitJournalConflict;
-    }
-    const QList<IssuingJournal::Record> records = journal.records(last);
-    if (!journal.errorText().isEmpty())
-        return failWith(exitJournalError, journal.errorText());
-    QFile file;
-    if (command.isSet(QStringLiteral("output"))) {
-        file.setFileName(command.value(QStringLiteral("output")));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return failWith(exitUsage, file.fileName() + QStringLiteral(": ") + file.errorString());
-    } else if (!file.open(stdout, QIODevice::WriteOnly)) {
-        return exitUsage;
-    }
-    QTextStream out(&file);
-    if (action == QLatin1String("export")) {
-        out << IssuingJournal::csv(records);
-        return exitOk;
-    }
-    for (const IssuingJournal::Record& r : records)
-        out << QStringList{QString::number(r.id),
-                           QString::number(r.series),
-                           r.epc,
-                           r.tid,
-                           r.station,
-                           r.time,
-                           outcomeName(r.outcome)}
-                   .join(QLatin1String("  "))
-            << '\n';
-    return exitOk;
 }
