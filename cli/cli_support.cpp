@@ -90,18 +90,40 @@ int CommandParser::parse(const QStringList& arguments, int minPositional, int ma
 }
 
 void addJournalOption(QCommandLineParser& parser) {
-    parser.addOption({QStringLiteral("journal"),
-                      QStringLiteral("Journal: a file path, sqlite:PATH or "
-                                     "postgresql://user:password@host:port/database "
-                                     "(default: journal.sqlite in the user's data folder)."),
-                      QStringLiteral("url")});
+    parser.addOption(
+        {QStringLiteral("journal"),
+         QStringLiteral("Journal: a file path, sqlite:PATH or "
+                        "postgresql://[user[:password]@]host[:port]/database; without a password "
+                        "PGPASSWORD or ~/.pgpass apply (default: $RFID_JOURNAL, else "
+                        "journal.sqlite in the user's data folder)."),
+         QStringLiteral("address")});
 }
 
-bool openJournal(IssuingJournal& journal, const CommandParser& command) {
-    if (journal.open(command.value(QStringLiteral("journal"))))
+bool openJournal(IssuingJournal& journal, const CommandParser& command,
+                 IssuingJournal::Access access) {
+    if (journal.open(IssuingJournal::configuredAddress(command.value(QStringLiteral("journal"))),
+                     access))
         return true;
     printError(journal.errorText());
     return false;
+}
+
+QString seriesLine(const IssuingJournal::SeriesSummary& summary) {
+    const IssuingJournal::Series& series = summary.series;
+    QStringList counts;
+    for (int i = 0; i < 4; ++i)
+        counts << QStringLiteral("%1 %2")
+                      .arg(summary.counts[i])
+                      .arg(outcomeName(IssuingJournal::Outcome(i)));
+    return QStringLiteral("series %1: start %2, step %3, %4, last %5 (up to %6), stations %7; %8")
+        .arg(series.id)
+        .arg(series.start, series.step,
+             series.reverse ? QStringLiteral("reverse") : QStringLiteral("forward"),
+             summary.lastNumber.isEmpty() ? QStringLiteral("none") : summary.lastNumber,
+             series.last,
+             summary.stations.isEmpty() ? QStringLiteral("none")
+                                        : summary.stations.join(QLatin1String(", ")),
+             counts.join(QLatin1String(", ")));
 }
 
 void CliLog::appendLine(const QString& text) {
