@@ -131,7 +131,7 @@ int actionHelp(const QString& command, const QList<CommandAction>& actions, cons
         QTextStream out(stdout);
         out << "Usage: rfid-setup-cli " << command << " ACTION [options]\n\nActions:\n";
         for (const CommandAction& action : actions)
-            out << "  " << QString::fromLatin1(action.name).leftJustified(9) << action.summary
+            out << "  " << QString::fromLatin1(action.name).leftJustified(11) << action.summary
                 << '\n';
         out << "\n'rfid-setup-cli " << command
             << " ACTION --help' describes an action and its options.\n";
@@ -236,19 +236,41 @@ int CommandParser::parse(const QStringList& arguments, int minPositional, int ma
 }
 
 void addJournalOption(QCommandLineParser& parser) {
-    parser.addOption({QStringLiteral("journal"),
-                      QStringLiteral("Journal: a file path, sqlite:PATH or "
-                                     "postgresql://user:password@host:port/database "
-                                     "(default: journal.sqlite in the user's data folder)."),
-                      QStringLiteral("url")});
+    parser.addOption(
+        {QStringLiteral("journal"),
+         QStringLiteral("Journal: a file path, sqlite:PATH or "
+                        "postgresql://[user[:password]@]host[:port]/database; without a password "
+                        "PGPASSWORD or ~/.pgpass apply (default: $RFID_JOURNAL, else "
+                        "journal.sqlite in the user's data folder)."),
+         QStringLiteral("address")});
 }
 
-bool openJournal(IssuingJournal& journal, const CommandParser& command) {
-    if (journal.open(command.value(QStringLiteral("journal"))))
+bool openJournal(IssuingJournal& journal, const CommandParser& command,
+                 IssuingJournal::Access access) {
+    if (journal.open(IssuingJournal::configuredAddress(command.value(QStringLiteral("journal"))),
+                     access))
         return true;
     printError(journal.errorText() +
                QStringLiteral("：请检查 --journal 给出的发卡记录位置、权限或数据库连接"));
     return false;
+}
+
+QString seriesLine(const IssuingJournal::SeriesSummary& summary) {
+    const IssuingJournal::Series& series = summary.series;
+    QStringList counts;
+    for (int i = 0; i < 4; ++i)
+        counts << QStringLiteral("%1 %2")
+                      .arg(summary.counts[i])
+                      .arg(outcomeName(IssuingJournal::Outcome(i)));
+    return QStringLiteral("series %1: start %2, step %3, %4, last %5 (up to %6), stations %7; %8")
+        .arg(series.id)
+        .arg(series.start, series.step,
+             series.reverse ? QStringLiteral("reverse") : QStringLiteral("forward"),
+             summary.lastNumber.isEmpty() ? QStringLiteral("none") : summary.lastNumber,
+             series.last,
+             summary.stations.isEmpty() ? QStringLiteral("none")
+                                        : summary.stations.join(QLatin1String(", ")),
+             counts.join(QLatin1String(", ")));
 }
 
 void CliLog::appendLine(const QString& text) {

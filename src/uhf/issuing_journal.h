@@ -7,12 +7,17 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <sys/types.h>
 
 // The record of every tag that issuing writes: which number went to which tag
 // (by its TID), in which series, at which station and when, and how it ended.
 // A number is reserved in one transaction before it is written, so a crash
 // leaves a pending record, never a written tag without one; no number and no
 // TID is held by two records that are not released.
+//
+// A station is held by one process at a time (a lease that dies with the
+// process), and a process settles and changes only the records of the station
+// it holds.
 //
 // Kept in SQLite (a file, in WAL mode) or, for several stations sharing one
 // range, in PostgreSQL. Both go through Qt SQL, so one set of statements
@@ -22,14 +27,15 @@ class IssuingJournal {
     // Pending: reserved, the write not known to have happened. Written: the tag
     // was read back with the number. Uncertain: a pending record that could not
     // be settled; its number is never used again. Released: the tag was read
-    // back without the number, which may then be reserved again.
+    // back without the number, which is then reserved again first.
     enum class Outcome { Pending, Written, Uncertain, Released };
 
     struct Series {
         qint64 id = 0;
         QString start;
-        QString step;
+        QString step;         // its value: no leading zeros
         bool reverse = false; // the step is added to the number little-endian
+        QString last;         // the last number the series may reach
     };
 
     struct Record {
@@ -42,51 +48,103 @@ class IssuingJournal {
         Outcome outcome = Outcome::Pending;
     };
 
-    enum class Status { Ok, Conflict, Failed };
+    // Conflict: a number or TID held by another record, or a station held by
+    // another process. Exhausted: the series has no number left.
+    enum class Status { Ok, Conflict, Failed, Exhausted };
     struct Reservation {
         Status status = Status::Failed;
         Record record;
     };
 
     struct Check {
-        QStringList problems; // numbers or TIDs held twice
+        QStringList problems; // damage, numbers or TIDs held twice, gaps
+        QStringList open;     // the pending and uncertain records
         int pending = 0;
         int uncertain = 0;
     };
+
+    struct SeriesSummary {
+        Series series;
+        QString lastNumber; // the furthest number held, empty when none
+        QStringList stations;
+        int counts[4] = {}; // by Outcome
+    };
+
+    // Issue: the journal is created when missing. Read: an existing journal,
+    // opened read-only; nothing is created or repaired.
+    enum class Access { Issue, Read };
+
+    struct Address {
+        bool postgres = false;
+        QString file;    // SQLite
+        QString url;     // PostgreSQL
+        QString display; // for messages: without a password
+    };
+    // The journal address as typed: a file path, sqlite:PATH, postgresql://
+    // or postgres:// (schemes in any case, blanks around ignored); empty is the
+    // default file. Anything else that looks like an address is refused.
+    static std::optional<Address> parseAddress(const QString& text, QString* error);
+    // The address given, else $RFID_JOURNAL, else empty (the default file).
+    static QString configuredAddress(const QString& given);
+    // journal.sqlite in the user's data folder, shared by the window and the tool.
+    static QString defaultLocation();
+    // The host name, or "station" when it has none.
+    static QString defaultStation();
+    // Why a station name cannot be used (1 to 64 printable characters); empty when it can.
+    static QString stationProblem(const QString& name);
+    // Why a series cannot be opened with these values; empty when it can. An
+    // empty last is the largest number of the start's width.
+    static QString seriesProblem(const QString& start, const QString& step, bool reverse,
+                                 const QString& last = {});
 
     IssuingJournal();
     ~IssuingJournal();
     IssuingJournal(const IssuingJournal&) = delete;
     IssuingJournal& operator=(const IssuingJournal&) = delete;
 
-    // journal.sqlite in the user's data folder, shared by the window and the tool.
-    static QString defaultLocation();
-    // Empty: the default file; a file path or sqlite:PATH; postgresql://user:password@host:port/db.
-    // Creates the tables when they are missing.
-    bool open(const QString& location);
+    bool open(const QString& address, Access access = Access::Issue);
     bool isOpen() const { return db_.isOpen(); }
+    // This open created the journal.
+    bool created() const { return created_; }
+    // The journal could not be read as one (a damaged or foreign file).
+    bool damaged() const { return damaged_; }
     const QString& errorText() const { return error_; }
     // The open database, for records kept beside the journal's own tables.
     const QSqlDatabase& database() const { return db_; }
+    QString displayAddress() const { return address_.display; }
 
-    // The series of the last record reserved, or the last series opened.
-    std::optional<Series> lastSeries();
-    // The series with this start, step and direction, created when new. The
-    // step must be one the number arithmetic can add.
-    std::optional<Series> openSeries(const QString& start, const QString& step, bool reverse);
-    // The number after the series' last one not released (its start when none).
+    // Takes the station's lease for the life of this object. Conflict: another
+    // process holds it; the error text names the holder (host, pid, since).
+    Status hold(const QString& station);
+    const QString& station() const { return station_; }
+    // The journal file is still the one opened (not deleted or replaced).
+    // Checked before every reservation.
+    bool fileUnchanged();
+
+    // The series of the station's last record.
+    std::optional<Series> lastSeries(const QString& station);
+    // The series with this start, step value and direction, created when new
+    // (with the last number given, or the largest of the start's width).
+    std::optional<Series> openSeries(const QString& start, const QString& step, bool reverse,
+                                     const QString& last = {});
+    // The number the next reservation takes: the lowest released number no
+    // other record holds, else the one after the series' furthest number.
     std::optional<QString> nextNumber(const Series& series);
     // The record that holds this TID, released ones left aside.
     std::optional<Record> findTid(const QString& tid);
-    // Reserves the series' next number for the tag, in one transaction that
-    // other stations wait for. Conflict: the number or the TID is already
-    // held by another record.
+    // Reserves the series' next number for the tag, for the held station, in
+    // one transaction that other stations wait for.
     Reservation reserve(const Series& series, const QString& tid, const QString& station);
+    // Settles a record of the held station: only a pending one, or an
+    // uncertain one whose tag was read back since. False when the record
+    // could not be changed.
     bool resolve(qint64 id, Outcome outcome);
 
+    // The held station's pending records.
     QList<Record> pending(const QString& station);
     // The last `count` records, oldest first; every record when count <= 0.
     QList<Record> records(int count = 0);
+    QList<SeriesSummary> seriesSummaries();
     Check check();
     // The records as CSV with a header line.
     static QString csv(const QList<Record>& records);
@@ -95,17 +153,31 @@ class IssuingJournal {
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
 
   private:
+    bool openSqlite(Access access);
+    bool openPostgres(Access access);
     bool createTables();
     bool exec(const QString& statement);
     bool fail(const QString& what, const QString& reason);
     bool begin();
     void rollback();
-    std::optional<QString> nextNumberLocked(const Series& series);
+    Status holdPostgres(const QString& station, const QString& holder);
+    Status holdSqlite(const QString& station, const QString& holder);
+    Status nextNumberLocked(const Series& series, QString* number);
+    std::optional<Series> findSeries(const QString& condition, const QVariantList& values);
+    void checkIntegrity(Check& result);
 
     QString connection_;
     QSqlDatabase db_;
+    Address address_;
     bool postgres_ = false;
+    bool created_ = false;
+    bool damaged_ = false;
+    QString seriesColumns_;
     QString error_;
+    QString station_;
+    int leaseFd_ = -1;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
 };
 
 QString outcomeName(IssuingJournal::Outcome outcome);
